@@ -1,0 +1,20 @@
+#pragma once
+
+#include "uefi/system_table.h"
+
+constexpr EFI_GUID EFI_LOADED_IMAGE_PROTOCOL_GUID = {
+    0x5B1B31A1, 0x9562, 0x11D2, {0x8E, 0x3F, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
+
+struct EFI_LOADED_IMAGE_PROTOCOL {
+    static constexpr const EFI_GUID& guid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
+
+    uint32_t Revision;
+    EFI_HANDLE ParentHandle;
+    EFI_SYSTEM_TABLE* SystemTable;
+    EFI_HANDLE DeviceHandle;
+    EFI_DEVICE_PATH_PROTOCOL* FilePath;
+    void* Reserved;
+    uint32_t LoadOptionsSize;  // in bytes
+    const CHAR16* LoadOptions; // may be null, and need not end in a NUL
+};
+static_assert(offsetof(EFI_LOADED_IMAGE_PROTOCOL, LoadOptions) == 0x1C);
