@@ -59,10 +59,8 @@ SECTIONS
 		*(.got.plt)
 	}
 
-	/* The stub runs before bss is cleared, so its zeros come from the file as well. */
 	.data : {
-		*libefi_stub.a:*(.data .data.* .bss .bss.*)
-		BYTE(0)
+		*libefi_stub.a:*(.data .data.*)
 		. = ALIGN(PE_FILE_ALIGNMENT);
 	}
 	image_end = .;

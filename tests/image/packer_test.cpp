@@ -93,7 +93,7 @@ TEST_F(Packer, WouldAcceptTheRoutinesThatNothingCalls)
     for (std::string symbol; symbols >> symbol;)
         command.push_back("-Wl,--require-defined=" + symbol);
     run(command);
-    EXPECT_GT(word_at(read_file(out), 0x38), sample_image()["boot_image_ext_table"] - 1);
+    EXPECT_GT(word_at(read_file(out), 0x38), sample_image()["boot_image_ext_table"]);
 }
 
 } // namespace

@@ -14,7 +14,7 @@ constexpr uint32_t page_table = 0x80004000;
 
 // Runs an operation, checks the registers it must keep, and gives what it did after the MIDR read.
 std::string operate(processor& cpu, const std::string& operation, uint32_t r4,
-                    const std::vector<uint32_t>& arguments = {})
+                    const std::vector<uint32_t>& values = {})
 {
     cpu.set_reg(4, r4);
     std::map<int, uint32_t> kept;
@@ -25,7 +25,7 @@ std::string operate(processor& cpu, const std::string& operation, uint32_t r4,
     if (operation == "enable_caches")
         kept.erase(6);
 
-    EXPECT_EQ(cpu.call(operation, arguments), stop::returned);
+    EXPECT_EQ(cpu.call(operation, values), stop::returned);
     for (const auto& [number, value] : kept)
         EXPECT_EQ(cpu.reg(number), value) << operation << " changed r" << number;
     EXPECT_EQ(cpu.trace.at(0), "?MIDR");

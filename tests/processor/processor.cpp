@@ -107,10 +107,10 @@ processor::~processor()
     munmap(memory_.data(), memory_.size());
 }
 
-stop processor::call(const std::string& symbol, const std::vector<uint32_t>& arguments)
+stop processor::call(const std::string& symbol, const std::vector<uint32_t>& values)
 {
-    for (size_t number = 0; number < arguments.size(); ++number)
-        set_reg(number, arguments[number]);
+    for (size_t number = 0; number < values.size(); ++number)
+        set_reg(number, values[number]);
     set_reg(lr, return_address);
     stop_.reset();
     steps_left_ = 100'000'000;

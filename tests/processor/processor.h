@@ -40,7 +40,7 @@ public:
     uint32_t address_of(const std::string& symbol) const { return load_address + image[symbol]; }
 
     // Sets r0 and those after it, and runs. Throws when the code does what its mode does not allow.
-    stop call(const std::string& symbol, const std::vector<uint32_t>& arguments = {});
+    stop call(const std::string& symbol, const std::vector<uint32_t>& values = {});
     void finish_call() { stop_ = stop::returned; } // from an observer that has seen enough
 
     uint32_t reg(int number) const;

@@ -11,23 +11,24 @@ constexpr uint32_t left = 0x10000;
 constexpr uint32_t right = 0x20000;
 
 struct Runtime : testing::Test {
-    processor cpu{sample_image(), 0x40000000};
+    // Nothing in the image divides, so the routine has to be asked for.
+    processor cpu{pack(test_kernel(4), 0, {"-Wl,--require-defined=__aeabi_uidiv"}), 0x40000000};
 
-    uint32_t result_of(const std::string& routine, const std::vector<uint32_t>& arguments)
+    uint32_t result_of(const std::string& routine, const std::vector<uint32_t>& values)
     {
         cpu.set_reg(sp, cpu.address_of("stack_top"));
-        EXPECT_EQ(cpu.call(routine, arguments), stop::returned) << routine;
+        EXPECT_EQ(cpu.call(routine, values), stop::returned) << routine;
         return cpu.reg(0);
     }
 
-    std::string halt_message_of(const std::string& routine, const std::vector<uint32_t>& arguments)
+    std::string halt_message_of(const std::string& routine, const std::vector<uint32_t>& values)
     {
         std::string message;
         cpu.before_instruction_at[cpu.address_of("halt_with_message")] = [&] {
             message = cpu.text_at(cpu.reg(0));
         };
         cpu.set_reg(sp, cpu.address_of("stack_top"));
-        EXPECT_EQ(cpu.call(routine, arguments), stop::looping);
+        EXPECT_EQ(cpu.call(routine, values), stop::looping);
         return message;
     }
 };
@@ -72,6 +73,8 @@ TEST_F(Runtime, ComparesAndSearchesAsTheHostsLibraryDoes)
             SCOPED_TRACE(std::string(a) + " and " + b);
             cpu.write(right, bytes_at(b, 8));
             EXPECT_EQ(sign(result_of("strcmp", {left, right})), sign(strcmp(a, b)));
+            EXPECT_EQ(sign(result_of("strncmp", {left, right, 2})), sign(strncmp(a, b, 2)));
+            EXPECT_EQ(result_of("strstr", {left, right}), in_guest(strstr(a, b)));
             EXPECT_EQ(sign(result_of("memcmp", {left, right, 2})), sign(memcmp(a, b, 2)));
         }
     }
@@ -79,7 +82,7 @@ TEST_F(Runtime, ComparesAndSearchesAsTheHostsLibraryDoes)
 
 TEST_F(Runtime, HaltsOnADivisionByZeroOrAnOverflow)
 {
-    EXPECT_EQ(halt_message_of("__aeabi_idiv0", {1, 0}), "Attempting division by 0!");
+    EXPECT_EQ(halt_message_of("__aeabi_uidiv", {1, 0}), "Attempting division by 0!");
     EXPECT_EQ(halt_message_of("report_bounds_overflow", {}), "detected buffer overflow");
 }
 

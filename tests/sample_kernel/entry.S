@@ -13,17 +13,10 @@ landmark kernel_length
 	b	kernel_main
 end_routine
 
-.macro register_reader name, register:vararg
-routine \name
-	read_cp15	r0, \register
-	return
-end_routine
-.endm
-
-	register_reader read_midr, MIDR
-	register_reader read_id_pfr1, ID_PFR1
-	register_reader read_sctlr, SCTLR
-	register_reader read_hsctlr, HSCTLR
+	cp15_reader read_midr, MIDR
+	cp15_reader read_id_pfr1, ID_PFR1
+	cp15_reader read_sctlr, SCTLR
+	cp15_reader read_hsctlr, HSCTLR
 
 @ Out: r0, r1 = the virtual counter of the generic timer.
 routine read_cntvct

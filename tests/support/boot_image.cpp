@@ -1,7 +1,5 @@
 #include "tests/support/boot_image.h"
 
-#include "tests/support/process.h"
-
 #include <sstream>
 
 namespace {
@@ -17,11 +15,12 @@ boot_image load(const std::string& kernel, const std::string& file, const std::s
 
 } // namespace
 
-boot_image pack(const bytes& kernel, uint32_t kernel_bss)
+boot_image pack(const bytes& kernel, uint32_t kernel_bss, const arguments& for_linker)
 {
     const scratch_folder folder;
-    run({packer, folder.write("kernel", kernel), hex(kernel_bss), folder / "image",
-         folder / "elf"});
+    run(arguments{packer, folder.write("kernel", kernel), hex(kernel_bss), folder / "image",
+                  folder / "elf"} +
+        for_linker);
     return load(folder / "kernel", folder / "image", folder / "elf");
 }
 

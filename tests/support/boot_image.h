@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tests/support/bytes.h"
+#include "tests/support/process.h"
 
 #include <map>
 
@@ -15,7 +16,7 @@ struct boot_image {
     uint32_t operator[](const std::string& symbol) const { return symbols.at(symbol); }
 };
 
-boot_image pack(const bytes& kernel, uint32_t kernel_bss = 0);
+boot_image pack(const bytes& kernel, uint32_t kernel_bss = 0, const arguments& for_linker = {});
 
 // The sample kernel's image, and one in which more bytes follow that kernel and count as its own.
 const boot_image& sample_image();

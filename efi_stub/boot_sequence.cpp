@@ -1,0 +1,43 @@
+#include "efi_stub/boot_sequence.h"
+
+#include "efi_stub/base/firmware.h"
+#include "efi_stub/base/pages.h"
+#include "efi_stub/handover.h"
+#include "efi_stub/steps/initrd.h"
+#include "efi_stub/steps/options.h"
+#include "efi_stub/steps/processor_check.h"
+#include "efi_stub/steps/reservation_list.h"
+
+namespace {
+
+// The kernel can be relied on to reach this far from the boundary below it.
+uint32_t highest_initrd_address(uint32_t image_addr)
+{
+    constexpr uint32_t boundary = 0x400000;
+    constexpr uint32_t reach = 0x20000000;
+    return add_saturating(align_down(image_addr, boundary), reach);
+}
+
+bool firmware_refuses_a_virtual_map()
+{
+    const auto* const properties = static_cast<const EFI_RT_PROPERTIES_TABLE*>(
+        find_configuration_table(EFI_RT_PROPERTIES_TABLE_GUID));
+    return properties != nullptr &&
+           (properties->RuntimeServicesSupported & EFI_RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP) == 0;
+}
+
+} // namespace
+
+EFI_STATUS main_boot_sequence(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PROTOCOL& image,
+                              uint32_t image_addr, const char* cmdline)
+{
+    if (const EFI_STATUS status = check_cpu_and_record_state(); status != EFI_SUCCESS)
+        return status;
+
+    // The kernel can do without any of these.
+    acquire_initrd(&image, anywhere, highest_initrd_address(image_addr), nullptr);
+    flag_novamap |= firmware_refuses_a_virtual_map();
+    install_reservation_list();
+
+    return build_tree_and_leave_boot_services(image_handle, image, image_addr, cmdline);
+}
