@@ -32,6 +32,7 @@ struct [[gnu::packed]] TCG_PCClientTaggedEvent {
 };
 
 // clang-format off
+// clang-format off
 // The members with which both protocols begin.
 struct measurement_protocol {
     EFI_UNUSED_MEMBER GetCapability;
@@ -42,6 +43,7 @@ struct measurement_protocol {
                                      EFI_PHYSICAL_ADDRESS address, uint64_t size,
                                      EFI_TCG2_EVENT* event);
 };
+// clang-format on
 // clang-format on
 
 constexpr EFI_GUID EFI_TCG2_PROTOCOL_GUID = {
