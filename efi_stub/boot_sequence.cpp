@@ -1,14 +1,38 @@
 #include "efi_stub/boot_sequence.h"
 
-#include "efi_stub/base/firmware.h"
+#include "efi_stub/base/handles.h"
 #include "efi_stub/base/pages.h"
 #include "efi_stub/handover.h"
+#include "efi_stub/steps/event_log.h"
+#include "efi_stub/steps/graphics_output.h"
 #include "efi_stub/steps/initrd.h"
 #include "efi_stub/steps/options.h"
 #include "efi_stub/steps/processor_check.h"
+#include "efi_stub/steps/random_seed.h"
 #include "efi_stub/steps/reservation_list.h"
+#include "uefi/graphics.h"
 
 namespace {
+
+using framebuffer_owner = owner<framebuffer_record, release_framebuffer_record>;
+
+framebuffer_record* framebuffer_record_forward()
+{
+    return create_framebuffer_record();
+}
+
+// Holds nothing unless a device could be described.
+framebuffer_owner set_up_graphics()
+{
+    UINTN size = 0;
+    if (probe_handles(EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, size) != EFI_BUFFER_TOO_SMALL)
+        return {};
+    framebuffer_owner record(framebuffer_record_forward());
+    if (record.get() == nullptr ||
+        configure_graphics_output(*record, EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, size) != EFI_SUCCESS)
+        return {};
+    return record;
+}
 
 // The kernel can be relied on to reach this far from the boundary below it.
 uint32_t highest_initrd_address(uint32_t image_addr)
@@ -35,7 +59,10 @@ EFI_STATUS main_boot_sequence(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PR
         return status;
 
     // The kernel can do without any of these.
+    const framebuffer_owner framebuffer = set_up_graphics();
+    collect_event_log();
     acquire_initrd(&image, anywhere, highest_initrd_address(image_addr), nullptr);
+    install_seed_table();
     flag_novamap |= firmware_refuses_a_virtual_map();
     install_reservation_list();
 

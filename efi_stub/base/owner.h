@@ -20,7 +20,7 @@ public:
     T* keep() { return std::exchange(held_, nullptr); }
 
     T* get() const { return held_; }
-    T& operator*() const { return *held_; }
+    auto& operator*() const { return *held_; }
     T* operator->() const { return held_; }
 
 private:

@@ -60,15 +60,10 @@ const char* next_item(const char* item)
     return *item == ',' ? item + 1 : item;
 }
 
-bool item_equals(const char* item, const char* wanted)
-{
-    return take_prefix(item, wanted) && is_item_end(*item);
-}
-
 bool list_contains_item(const char* list, const char* item)
 {
     for (; *list != '\0'; list = next_item(list))
-        if (item_equals(list, item))
+        if (has_prefix(list, item) && is_item_end(list[strlen(item)]))
             return true;
     return false;
 }

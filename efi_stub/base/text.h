@@ -23,7 +23,4 @@ constexpr bool is_item_end(char byte)
 // The item after the one that `item` points into, or the end of the list.
 const char* next_item(const char* item);
 
-// Whether the item that starts at `item` is exactly `wanted`.
-bool item_equals(const char* item, const char* wanted);
-
 bool list_contains_item(const char* list, const char* item);

@@ -3,9 +3,13 @@
 #include "efi_stub/base/memory_map.h"
 #include "efi_stub/base/pool.h"
 #include "efi_stub/steps/options.h"
+#include "efi_stub/steps/pci_shutdown.h"
 
 EFI_STATUS leave_boot_services(EFI_HANDLE image_handle, void* context, memory_map_hook hook)
 {
+    if (flag_disable_pci_dma)
+        stop_bridge_bus_mastering();
+
     memory_map_record* map = nullptr;
     EFI_STATUS status = fetch_memory_map(map, true);
     if (status != EFI_SUCCESS)

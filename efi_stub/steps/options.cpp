@@ -4,6 +4,7 @@
 #include "efi_stub/base/pool.h"
 #include "efi_stub/base/text.h"
 #include "efi_stub/steps/command_line.h"
+#include "efi_stub/steps/graphics_options.h"
 
 #include <cstring>
 
@@ -39,6 +40,8 @@ void apply_option(const char* name, const char* value)
         flag_noinitrd = true;
     else if (strcmp(name, "efi") == 0 && value != nullptr)
         apply_efi_items(value);
+    else if (strcmp(name, "video") == 0 && value != nullptr && take_prefix(value, "efifb:"))
+        parse_framebuffer_options(value);
 }
 
 } // namespace
