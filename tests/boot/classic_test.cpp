@@ -124,13 +124,9 @@ TEST(ClassicBoot, FromQemusOwnLoader)
 TEST(ClassicBoot, FromUBoot)
 {
     const scratch_folder folder;
-    process machine(qemu() + arguments{"-M", "virt,highmem=off", "-m", "256", "-bios", u_boot} +
-                    disk_with(folder, {{"quarn.img", sample_image().file}}));
-    machine.wait_for("Hit any key");
-    machine.type("\n");
-    machine.wait_for("=> ");
-    machine.type("load virtio 0 0x42000000 quarn.img; setenv bootargs hello world; "
-                 "setenv machid 1234; bootz 0x42000000 - $fdtcontroladdr\n");
+    process machine(u_boot_machine() + disk_with(folder, {{"quarn.img", sample_image().file}}));
+    give_u_boot(machine, "load virtio 0 0x42000000 quarn.img; setenv bootargs hello world; "
+                         "setenv machid 1234; bootz 0x42000000 - $fdtcontroladdr");
     const kernel_report kernel(machine);
 
     expect_entry_contract(kernel, sample_image(), "SVC", 0x1234);

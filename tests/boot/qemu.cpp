@@ -10,6 +10,19 @@ arguments qemu()
             "-serial",         "stdio",       "-semihosting"};
 }
 
+arguments u_boot_machine()
+{
+    return qemu() + arguments{"-M", "virt,highmem=off", "-m", "256", "-bios", u_boot};
+}
+
+void give_u_boot(process& machine, const std::string& commands)
+{
+    machine.wait_for("Hit any key");
+    machine.type("\n");
+    machine.wait_for("=> ");
+    machine.type(commands + "\n");
+}
+
 arguments place(const scratch_folder& folder, uint32_t address, const bytes& content)
 {
     return {"-device", "loader,force-raw=on,addr=" + hex(address) +

@@ -9,6 +9,10 @@ inline const std::string u_boot = "/usr/lib/u-boot/qemu_arm/u-boot.bin";
 // The command line up to the choice of a machine. The serial port is the process's terminal.
 arguments qemu();
 
+// A machine with U-Boot as its firmware, and the way to give that a line of commands.
+arguments u_boot_machine();
+void give_u_boot(process& machine, const std::string& commands);
+
 // The options that put bytes into the machine's memory.
 arguments place(const scratch_folder& folder, uint32_t address, const bytes& content);
 

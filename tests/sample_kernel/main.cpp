@@ -2,9 +2,12 @@
 
 #include "arm/cp15.h"
 #include "arm/psr.h"
+#include "efi_stub/base/numbers.h"
 #include "lib/address.h"
 #include "tests/sample_kernel/report.h"
+#include "tests/sample_kernel/uefi_report.h"
 
+#include <cstring>
 #include <libfdt.h>
 
 extern "C" {
@@ -38,6 +41,17 @@ void report_processor(uint32_t cpsr)
     report("data cache", (control & SCTLR_C) != 0 ? "on" : "off");
 }
 
+// With "peek=ADDRESS", also reports the word there: the way to see a device's register.
+void report_bootargs(const char* bootargs)
+{
+    report("bootargs", bootargs);
+    if (const char* peek = strstr(bootargs, "peek=")) {
+        const uint64_t address =
+            parse_unsigned_auto_base(peek + strlen("peek="), nullptr, auto_base);
+        report_number("peek", *pointer_at<volatile uint32_t>(address));
+    }
+}
+
 void report_tree(const void* tree)
 {
     report_bytes("tree size and CRC-32", tree, fdt_totalsize(tree));
@@ -46,7 +60,8 @@ void report_tree(const void* tree)
 
     const int chosen = fdt_path_offset(tree, "/chosen");
     if (const void* bootargs = fdt_getprop(tree, chosen, "bootargs", nullptr))
-        report("bootargs", static_cast<const char*>(bootargs));
+        report_bootargs(static_cast<const char*>(bootargs));
+    report_uefi(tree, chosen);
 }
 
 } // namespace
