@@ -40,7 +40,7 @@ EFI_STATUS final_memory_map_hook(memory_map_record& map, void* opaque_context)
     efi_handoff_entry(image_addr, context.new_tree, fdt_totalsize(context.new_tree));
 }
 
-// Returns only after a failure, and has then given back all that it took.
+// Returns only after a failure, and its owners have then given back what they held.
 EFI_STATUS try_to_hand_over(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PROTOCOL& image,
                             uint32_t image_addr, const char* cmdline)
 {

@@ -6,8 +6,8 @@
 // pages that the caller then owns. They lie below the soft limit if possible, and else below the
 // hard one. `option_bytes` is the option's size, without a NUL.
 //
-// When there is nothing to load, base and size become 0 and the status is EFI_NOT_READY. Any other
-// failure is printed, leaves them alone and keeps nothing.
+// When there is nothing to load, base and size become 0 and the status is EFI_NOT_READY. A file
+// that cannot be loaded is reported; the call then leaves them alone and keeps nothing.
 EFI_STATUS load_files_named_in_options(const EFI_LOADED_IMAGE_PROTOCOL& image, const CHAR16* option,
                                        int32_t option_bytes, uint32_t soft_limit,
                                        uint32_t hard_limit, uint32_t* out_base, uint32_t* out_size);

@@ -31,6 +31,7 @@ class page_block {
 public:
     page_block() = default;
     page_block(const page_block&) = delete;
+    page_block& operator=(const page_block&) = delete;
     ~page_block() { release_pages(size_, address_); }
 
     // The block must be empty.
@@ -51,7 +52,6 @@ public:
     void keep() { size_ = 0; }
 
     uint32_t address() const { return address_; }
-    uint32_t size() const { return size_; }
     void* data() const { return pointer_at(address_); }
 
 private:

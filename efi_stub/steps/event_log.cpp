@@ -19,6 +19,7 @@ struct [[gnu::packed]] spec_id_event {
     TCG_EfiSpecIDEventStruct data;
     TCG_EfiSpecIdEventAlgorithmSize digestSizes[];
 };
+static_assert(offsetof(spec_id_event, digestSizes) == 60);
 
 // An event's size is 0 when it cannot be told, or does not fit 32 bits.
 constexpr uint32_t unsized = 0;

@@ -110,6 +110,7 @@ EFI_STATUS install_seed_table()
     }
     if (status != EFI_SUCCESS) {
         wipe(seed.get(), block_size);
+        seed.reset(nullptr);
         PRINT_WARNING("Failed to obtain seed from EFI_RNG_PROTOCOL or EFI variable");
         mention_retained_seed(earlier);
         return status;

@@ -2,7 +2,7 @@
 // numbers are little-endian.
 #pragma once
 
-#include "uefi/types.h"
+#include "uefi/memory.h"
 
 // The memory map with which boot services were left. EFI_MEMORY_DESCRIPTORs follow the record. In
 // those of runtime regions, VirtualStart is all ones if the firmware refused the virtual map.

@@ -25,6 +25,7 @@ struct [[gnu::packed]] TCG_EfiSpecIdEventAlgorithmSize {
     uint16_t algorithmId;
     uint16_t digestSize;
 };
+static_assert(sizeof(TCG_EfiSpecIdEventAlgorithmSize) == 4);
 
 // Any later event. There follow `count` digests, each behind its 16-bit algorithm id, then a 32-bit
 // EventSize and the data.
@@ -33,12 +34,14 @@ struct [[gnu::packed]] TCG_PCR_EVENT2 {
     uint32_t EventType;
     uint32_t count;
 };
+static_assert(sizeof(TCG_PCR_EVENT2) == 12);
 
 // Holds what is measured after the log was first asked for. TCG_PCR_EVENT2s follow.
 struct [[gnu::packed]] EFI_TCG2_FINAL_EVENTS_TABLE {
     uint64_t Version;
     uint64_t NumberOfEvents;
 };
+static_assert(sizeof(EFI_TCG2_FINAL_EVENTS_TABLE) == 16);
 
 constexpr EFI_GUID EFI_TCG2_FINAL_EVENTS_TABLE_GUID = {
     0x1E2ED096, 0x30E2, 0x4254, {0xBD, 0x89, 0x86, 0x3B, 0xBE, 0xF8, 0x23, 0x25}};

@@ -24,6 +24,7 @@ struct [[gnu::packed]] EFI_TCG2_EVENT {
     uint32_t Size;
     EFI_TCG2_EVENT_HEADER Header;
 };
+static_assert(sizeof(EFI_TCG2_EVENT) == 18);
 
 // The data of an EV_EVENT_TAG. taggedEventData follows.
 struct [[gnu::packed]] TCG_PCClientTaggedEvent {
@@ -31,7 +32,6 @@ struct [[gnu::packed]] TCG_PCClientTaggedEvent {
     uint32_t taggedEventDataSize;
 };
 
-// clang-format off
 // clang-format off
 // The members with which both protocols begin.
 struct measurement_protocol {
@@ -43,7 +43,6 @@ struct measurement_protocol {
                                      EFI_PHYSICAL_ADDRESS address, uint64_t size,
                                      EFI_TCG2_EVENT* event);
 };
-// clang-format on
 // clang-format on
 
 constexpr EFI_GUID EFI_TCG2_PROTOCOL_GUID = {
