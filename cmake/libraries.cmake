@@ -76,8 +76,8 @@ add_library(lzma STATIC ${lzma_sources})
 target_include_directories(lzma SYSTEM PUBLIC ${lzma_folder}/api)
 target_link_libraries(lzma PRIVATE lzma_private without_got)
 
-# A boot spends nearly all its time in these three; everything else is built for size. The passes that
-# are turned off were found with `make bench`: without them, it counts 9% fewer instructions.
+# A boot spends nearly all its time in these three; everything else is built for size. Turning these
+# four passes off saves 9% of the instructions that `make bench` counts.
 if(CMAKE_CROSSCOMPILING)
     set(for_speed -O2 -mtune=cortex-a15 -fno-schedule-insns -fno-tree-fre -fno-tree-sink -fno-gcse)
     set_source_files_properties(

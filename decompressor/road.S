@@ -78,7 +78,7 @@ routine resume_after_move
 	add	kernel_end, r0, r1
 
 	adds	r1, sp, #HEAP_SIZE + PAGE_TABLE_SIZE
-	mvncs	r1, #0				@ so does this limit
+	mvncs	r1, #0				@ the limit ends with the address space
 	cmp	r0, r1
 	adrlo	r0, fix_got_entries
 	cmplo	r0, kernel_end

@@ -33,10 +33,12 @@ SECTIONS
 	}
 
 	.unpack : {
+		unpack_start = .;
 		*libunpack.a:unpack.*(.text .text.*)
 		*libunpack.a:heap.*(.text .text.*)
 		*liblzma.a:*(.text .text.*)
 		*libunpack.a:*(.text .text.*)
+		unpack_end = .;
 	}
 
 	.text : {
@@ -108,7 +110,10 @@ ASSERT(heap_top + PAGE_TABLE_SIZE <= cache_deferral_bound,
 ASSERT(cache_deferral_position <= resume_after_move,
        "an early page table could overwrite code that has yet to run")
 
-/* The move leaves out what lies below resume_after_move, and the kernel may end at fix_got_entries. */
+/*
+ * The move leaves out what lies below resume_after_move, and the kernel may end at fix_got_entries.
+ * check-addresses refuses any branch back across those two.
+ */
 ASSERT(resume_after_move <= move_self_above_kernel && move_self_above_kernel < fix_got_entries,
        "the moved copy lacks code that it needs")
 ASSERT(fix_got_entries <= MIN(MIN(zero_bss, unpack_and_enter_kernel), link_layout_table) &&

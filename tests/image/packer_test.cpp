@@ -80,6 +80,9 @@ TEST_F(Packer, RefusesCodeThatWouldNotRunAtEveryAddress)
     EXPECT_THAT(refusal(with_function(takes_an_address, "-fPIC")), HasSubstr("use of the GOT"));
     EXPECT_THAT(refusal(with_function("void lzma_free(); void extra() { lzma_free(); }", "-fPIE")),
                 HasSubstr("prohibited cross reference"));
+    EXPECT_THAT(refusal(with_function(
+                    "void resume_after_move(); void extra() { resume_after_move(); }", "-fPIE")),
+                HasSubstr("branch back to code that may be gone"));
     EXPECT_THAT(refusal(with_function("static int n; int extra() { return ++n; }", "-fPIE")),
                 HasSubstr("data outside the stub and the unpacker"));
 }
