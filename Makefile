@@ -17,11 +17,14 @@ export KERNEL KERNEL_BSS OUT TARBALLS MIRROR
 .NOTPARALLEL:
 .SILENT:
 
+# Several makes may run at once, each packing its own image. They take turns at building.
+cmake = mkdir -p $(BUILD) && flock $(BUILD) cmake
+
 # $(call configure,SOURCES,FOLDER,OPTIONS) and $(call build,FOLDER,TARGETS)
-configure = cmake -S $(1) -B $(BUILD)/$(2) -G Ninja $(3) \
+configure = $(cmake) -S $(1) -B $(BUILD)/$(2) -G Ninja $(3) \
 	-DQUARN_LIBRARIES="$$(realpath -m $(BUILD)/libraries)" -DQUARN_MIRROR="$$MIRROR" \
 	-DQUARN_TARBALLS="$${TARBALLS:+$$(realpath -m -- "$$TARBALLS")}" >/dev/null
-build = cmake --build $(BUILD)/$(1) --target $(2) -- --quiet | sed '/^ninja: no work/d'
+build = $(cmake) --build $(BUILD)/$(1) --target $(2) -- --quiet | sed '/^ninja: no work/d'
 
 SHELL := bash
 .SHELLFLAGS := -o pipefail -c
