@@ -130,6 +130,16 @@ TEST(ClassicRoad, DefersTheCachesAlsoWhenTheBoundLiesBeyond4GiB)
     EXPECT_TRUE(deferred);
 }
 
+TEST(ClassicRoad, MovesAlsoWhenTheOverlapLimitLiesBeyond4GiB)
+{
+    // The heap ends about 8 KiB below the top of memory, and the kernel reaches into the road.
+    const uint32_t load_address = -0x2000 - image()["heap_top"];
+    const bytes kernel = test_kernel(load_address + image()["zero_bss"] + 0x100 - 0xFFE08000);
+    processor cpu(pack(kernel), load_address);
+    ASSERT_EQ(boot(cpu, 0xFFE00000), stop::kernel_entered);
+    EXPECT_TRUE(cpu.read(0xFFE08000, kernel.size()) == kernel);
+}
+
 TEST(ClassicRoad, AdjustsTheGotAndClearsBssAndChangesNothingElse)
 {
     for (const uint32_t load_address : {0u, elsewhere}) {
