@@ -33,6 +33,11 @@ private:
     uint32_t end_;
 };
 
+inline bool is_runtime(const EFI_MEMORY_DESCRIPTOR& region)
+{
+    return (region.Attribute & EFI_MEMORY_RUNTIME) != 0;
+}
+
 inline EFI_MEMORY_DESCRIPTOR* first_descriptor(memory_map_record& map)
 {
     return reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(&map + 1);

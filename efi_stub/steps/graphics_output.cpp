@@ -71,9 +71,10 @@ framebuffer_record* create_framebuffer_record()
     if (record.allocate(EfiACPIReclaimMemory) != EFI_SUCCESS)
         return nullptr;
     *record = {};
-    if (install_table(QUARN_EFI_FRAMEBUFFER_RECORD_GUID, record.get()) != EFI_SUCCESS)
+    framebuffer_record* const table = record.get();
+    if (record.install_for_kernel(QUARN_EFI_FRAMEBUFFER_RECORD_GUID) != EFI_SUCCESS)
         return nullptr;
-    return record.keep();
+    return table;
 }
 
 void release_framebuffer_record(framebuffer_record* record)

@@ -70,13 +70,13 @@ EFI_STATUS hand_to_kernel(loaded_initrd& initrd, const initrd_record** out_recor
     if (const EFI_STATUS status = record.allocate(EfiLoaderData); status != EFI_SUCCESS)
         return status;
     *record = {initrd.pages.address(), initrd.size};
-    if (const EFI_STATUS status = install_table(QUARN_EFI_INITRD_MEDIA_GUID, record.get());
+    const initrd_record* const table = record.get();
+    if (const EFI_STATUS status = record.install_for_kernel(QUARN_EFI_INITRD_MEDIA_GUID);
         status != EFI_SUCCESS)
         return status;
 
     if (out_record != nullptr)
-        *out_record = record.get();
-    record.keep();
+        *out_record = table;
     initrd.pages.keep();
     return EFI_SUCCESS;
 }

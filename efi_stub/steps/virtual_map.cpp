@@ -15,11 +15,6 @@ constexpr uint64_t no_virtual_address = UINT64_MAX;
 constexpr uint32_t frame_size = 0x10000;
 constexpr uint32_t block_size = 0x200000;
 
-bool is_runtime(const EFI_MEMORY_DESCRIPTOR& region)
-{
-    return (region.Attribute & EFI_MEMORY_RUNTIME) != 0;
-}
-
 // Gives the next free address behind the region.
 uint64_t place_region(EFI_MEMORY_DESCRIPTOR& region, uint64_t next_free)
 {

@@ -15,8 +15,6 @@ end_routine
 
 	cp15_reader read_midr, MIDR
 	cp15_reader read_id_pfr1, ID_PFR1
-	cp15_reader read_sctlr, SCTLR
-	cp15_reader read_hsctlr, HSCTLR
 
 @ Out: r0, r1 = the virtual counter of the generic timer.
 routine read_cntvct

@@ -3,6 +3,7 @@
 #include "arm/cp15.h"
 #include "arm/psr.h"
 #include "efi_stub/base/numbers.h"
+#include "efi_stub/base/system_registers.h"
 #include "lib/address.h"
 #include "tests/sample_kernel/report.h"
 #include "tests/sample_kernel/uefi_report.h"
@@ -15,8 +16,6 @@ extern const uint8_t kernel_start[];
 extern const uint32_t kernel_length;
 uint32_t read_midr();
 uint32_t read_id_pfr1();
-uint32_t read_sctlr();
-uint32_t read_hsctlr();
 uint64_t read_cntvct();
 }
 

@@ -34,8 +34,7 @@ template <typename T>
 T* to_physical(const descriptor_range& map, T* pointer)
 {
     for (const EFI_MEMORY_DESCRIPTOR& region : map)
-        if ((region.Attribute & EFI_MEMORY_RUNTIME) != 0 &&
-            lies_in(region, region.VirtualStart, pointer))
+        if (is_runtime(region) && lies_in(region, region.VirtualStart, pointer))
             return pointer_at<T>(address_of(pointer) - region.VirtualStart + region.PhysicalStart);
     return pointer;
 }
@@ -43,7 +42,7 @@ T* to_physical(const descriptor_range& map, T* pointer)
 void report_memory_map(const descriptor_range& map, const void* tree)
 {
     for (const EFI_MEMORY_DESCRIPTOR& region : map) {
-        if ((region.Attribute & EFI_MEMORY_RUNTIME) != 0)
+        if (is_runtime(region))
             report("runtime region, its pages and virtual address",
                    {region.PhysicalStart, region.NumberOfPages, region.VirtualStart});
         if (lies_in(region, region.PhysicalStart, reinterpret_cast<const void*>(report_uefi)))
