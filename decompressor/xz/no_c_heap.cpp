@@ -1,10 +1,11 @@
 // liblzma refers to the C heap for callers without an allocator. It is always given one.
+// A freestanding <cstdlib> need not declare these.
 
-#include <cstdlib>
+#include <cstddef>
 
-void* malloc(size_t) noexcept
+extern "C" void* malloc(size_t) noexcept
 {
     return nullptr;
 }
 
-void free(void*) noexcept {}
+extern "C" void free(void*) noexcept {}

@@ -39,7 +39,8 @@ void expect_boot(const board& board, const boot_image& image, uint32_t load_addr
 
 arguments versatile(const std::string& cpu)
 {
-    return {"-M", "versatilepb", "-m", "256", "-cpu", cpu, "-audiodev", "none,id=silence"};
+    return arguments{"-M", "versatilepb", "-m", "256", "-cpu", cpu} +
+           arguments{"-audiodev", "none,id=silence", "-global", "pl041.audiodev=silence"};
 }
 
 const board boards[] = {
