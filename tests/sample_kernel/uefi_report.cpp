@@ -122,6 +122,9 @@ void report_table(const EFI_CONFIGURATION_TABLE& table)
     }
     if (const auto* log = record_of<event_log_copy>(table, QUARN_EFI_EVENT_LOG_COPY_GUID))
         report_event_log(*log);
+    if (const auto* events =
+            record_of<EFI_TCG2_FINAL_EVENTS_TABLE>(table, EFI_TCG2_FINAL_EVENTS_TABLE_GUID))
+        report_number("final events of the firmware", events->NumberOfEvents);
 }
 
 } // namespace
