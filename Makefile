@@ -13,17 +13,20 @@ override KERNEL_BSS := $(value KERNEL_BSS)
 override OUT := $(value OUT)
 export KERNEL KERNEL_BSS OUT TARBALLS MIRROR
 
-.PHONY: help image run test bench lint clean packer sample benches
+.PHONY: help image run test bench lint clean packer sample benches x86_64_host
 .NOTPARALLEL:
 .SILENT:
 
 # Several makes may run at once, each packing its own image. They take turns at building.
 cmake = mkdir -p $(BUILD) && flock $(BUILD) cmake
 
+# A failed download ends with advice, which CMake's call stack would bury.
+up_to_advice = sed --unbuffered '0,/^error: .*TARBALLS/!d' >&2
+
 # $(call configure,SOURCES,FOLDER,OPTIONS) and $(call build,FOLDER,TARGETS)
 configure = $(cmake) -S $(1) -B $(BUILD)/$(2) -G Ninja $(3) \
 	-DQUARN_LIBRARIES="$$(realpath -m $(BUILD)/libraries)" -DQUARN_MIRROR="$$MIRROR" \
-	-DQUARN_TARBALLS="$${TARBALLS:+$$(realpath -m -- "$$TARBALLS")}" >/dev/null
+	-DQUARN_TARBALLS="$${TARBALLS:+$$(realpath -m -- "$$TARBALLS")}" 2>&1 >/dev/null | $(up_to_advice)
 build = $(cmake) --build $(BUILD)/$(1) --target $(2) -- --quiet | sed '/^ninja: no work/d'
 
 SHELL := bash
@@ -69,6 +72,10 @@ packer:
 sample: packer
 	$(call build,arm,sample_image)
 
-benches: sample
+benches: x86_64_host sample
 	scripts/install-packages run test
 	$(call configure,tests,tests,-DARM_BUILD="$$(realpath $(BUILD)/arm)")
+
+# The host bench is built with -m32, and no other host has the packages for that.
+x86_64_host:
+	$(if $(filter x86_64,$(shell uname -m)),,$(error make test and make bench need an x86-64 host))
