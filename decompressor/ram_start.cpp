@@ -20,6 +20,13 @@ struct memory_range {
     bool empty() const { return base >= end; }
 };
 
+// libfdt reads the structure block by words, and with the MMU off those must be aligned.
+bool is_readable_tree(const void* data)
+{
+    return data != nullptr && address_of(data) % sizeof(fdt32_t) == 0 &&
+           fdt_magic(data) == FDT_MAGIC && fdt_off_dt_struct(data) % sizeof(fdt32_t) == 0;
+}
+
 // The whole cells of a property. Their data() is nullptr when it, or the node, is missing.
 cells read_cells(const void* tree, int node, const char* name)
 {
@@ -68,8 +75,9 @@ struct range_format {
 // The ranges of a memory node. Any other node has none.
 cells memory_entries(const void* tree, int node)
 {
-    const auto* type = static_cast<const char*>(fdt_getprop(tree, node, "device_type", nullptr));
-    if (type == nullptr || strcmp(type, "memory") != 0)
+    int length = 0;
+    const auto* type = static_cast<const char*>(fdt_getprop(tree, node, "device_type", &length));
+    if (type == nullptr || length < int{sizeof("memory")} || strcmp(type, "memory") != 0)
         return {};
     const cells usable = read_cells(tree, node, QUARN_FDT_USABLE_MEMORY);
     return usable.data() != nullptr ? usable : read_cells(tree, node, "reg");
@@ -80,7 +88,7 @@ cells memory_entries(const void* tree, int node)
 uint32_t pick_ram_start(uint32_t default_start, const void* boot_data)
 {
     const void* const tree = boot_data;
-    if (tree == nullptr || fdt_magic(tree) != FDT_MAGIC)
+    if (!is_readable_tree(tree))
         return default_start;
 
     const range_format format{root_cell_count(tree, "#address-cells"),

@@ -39,6 +39,15 @@ struct property_writer {
     }
 };
 
+// What fdt_open_into relies on, and fdt_check_header leaves open: it adds the sizes of the three
+// blocks up in an int, reads two of them by words, and takes any count of reservations on trust.
+bool is_safe_to_open(const void* tree)
+{
+    return fdt_totalsize(tree) <= INT32_MAX / 4 &&
+           (fdt_off_mem_rsvmap(tree) | fdt_off_dt_struct(tree)) % sizeof(fdt32_t) == 0 &&
+           fdt_num_mem_rsv(tree) >= 0;
+}
+
 bool copy_tree(void* tree, const tree_source& source)
 {
     if (fdt_check_header(source.tree) != 0) {
@@ -49,7 +58,7 @@ bool copy_tree(void* tree, const tree_source& source)
         PRINT_ERROR("Truncated device tree! foo!");
         return false;
     }
-    return fdt_open_into(source.tree, tree, new_tree_room) == 0;
+    return is_safe_to_open(source.tree) && fdt_open_into(source.tree, tree, new_tree_room) == 0;
 }
 
 bool create_empty_tree(void* tree)

@@ -102,6 +102,14 @@ TEST_F(Boot, KeepsTheTreesBootargsWithoutACommandLine)
                 EndsWith(info("Using DTB from configuration table") + exiting));
 }
 
+TEST_F(Boot, TakesATreeWhoseBlocksAreOnlyWordAligned)
+{
+    offer_tree(with_gap_before(tree_field::reservations, 4,
+                               compile_tree("a;", "/memreserve/ 0x1000 0x1000;")));
+    ASSERT_EQ(firmware.boot(), EFI_SUCCESS);
+    expect_tree("a;");
+}
+
 TEST_F(Boot, IgnoresAFirmwareTreeWithABadHeader)
 {
     offer_tree(noise(100));
@@ -136,7 +144,7 @@ TEST(TreeFile, IsNotOpenedWithSecureBootOnOrUnknown)
     }
 }
 
-TEST(TreeFile, FailsTheBootWhenItIsBad)
+TEST(TreeSource, FailsTheBootWhenItIsBad)
 {
     const auto tree_with_filling = [](size_t size) {
         const scratch_folder folder;
@@ -144,22 +152,47 @@ TEST(TreeFile, FailsTheBootWhenItIsBad)
     };
     bytes truncated = compile_tree("a;");
     truncated.pop_back();
-    const std::pair<bytes, std::string> cases[] = {
-        {{1}, error("Device Tree header not valid!")},
-        {truncated, error("Truncated device tree! foo!")},
-        {tree_with_filling(0x200000), ""},
-        {tree_with_filling(0x200000 - 200), ""}, // leaves no room for all of /chosen
-    };
-    for (const auto& [file, complaint] : cases) {
-        fake_firmware firmware;
-        const fake_volume volume({{u"t", file}});
-        firmware.set_options(u"dtb=t");
+    bytes overflowing = compile_tree("");
+    fdt_set_totalsize(overflowing.data(), 0x40000040);
+    fdt_set_off_dt_strings(overflowing.data(), fdt_off_dt_struct(overflowing.data()));
+    fdt_set_size_dt_struct(overflowing.data(), 0x40000000);
+    fdt_set_size_dt_strings(overflowing.data(), 0x40000000);
 
-        EXPECT_EQ(firmware.boot(), EFI_LOAD_ERROR);
-        EXPECT_THAT(firmware.take_console(),
-                    EndsWith(exiting + complaint + error("Unable to construct new device tree.") +
-                             gave_up));
-        EXPECT_TRUE(firmware.pages.empty());
+    enum source { file = 1, table = 2, either = file | table };
+    const struct {
+        source sources;
+        bytes tree;
+        std::string complaint = {};
+    } cases[] = {
+        {file, {1}, error("Device Tree header not valid!")},
+        {file, truncated, error("Truncated device tree! foo!")},
+        {either, tree_with_filling(0x200000)},
+        {either, tree_with_filling(0x200000 - 200)}, // leaves no room for all of /chosen
+        {either, tree_with_endless_reservations()},
+        {either, with_gap_before(tree_field::reservations, 2,
+                                 with_gap_before(tree_field::structure, 2, compile_tree("")))},
+        {either, with_gap_before(tree_field::structure, 2, compile_tree(""))},
+        {table, overflowing},
+    };
+    for (const auto& c : cases) {
+        for (const source from : {file, table}) {
+            if ((c.sources & from) == 0)
+                continue;
+            SCOPED_TRACE(std::to_string(&c - cases) +
+                         (from == file ? " as a file" : " as a table"));
+            fake_firmware firmware;
+            const fake_volume volume({{u"t", c.tree}});
+            if (from == file)
+                firmware.set_options(u"dtb=t");
+            else
+                firmware.install(EFI_DTB_TABLE_GUID, const_cast<uint8_t*>(c.tree.data()));
+
+            EXPECT_EQ(firmware.boot(), EFI_LOAD_ERROR);
+            EXPECT_THAT(firmware.take_console(),
+                        EndsWith(exiting + c.complaint +
+                                 error("Unable to construct new device tree.") + gave_up));
+            EXPECT_TRUE(firmware.pages.empty());
+        }
     }
 }
 

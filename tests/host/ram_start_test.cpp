@@ -46,6 +46,7 @@ TEST(RamStart, FollowsTheTree)
         {memory("0x1000 0 0x40000000 1 0x2000"), 0x40000000},
         {"memory { reg = <0 1>; }; other { device_type = \"memory2\"; reg = <0 1>; };",
          default_start},
+        {"m { device_type = [6D 65 6D 6F 72 79]; reg = <0 1>; };", default_start}, // lacks its NUL
 
         {memory("0 1", "quarn,usable-memory = <0x50000000 1>;"), 0x50000000},
         {memory("0 1", "quarn,usable-memory;") + low, 0x40000000},
@@ -79,6 +80,16 @@ TEST(RamStart, IsTheDefaultWithoutATree)
     bytes tree = tree_with_memory(0, 1);
     std::ranges::copy(noise(tree.size() - 40), tree.begin() + 40); // all but the header
     EXPECT_EQ(pick_ram_start(default_start, tree.data()), default_start);
+}
+
+TEST(RamStart, IsTheDefaultWhenTheStructureIsNotAligned)
+{
+    const bytes tree = tree_with_memory(0, 1);
+    for (const uint32_t gap : {1, 2, 4}) {
+        const bytes moved = with_gap_before(tree_field::structure, gap, tree);
+        EXPECT_EQ(pick_ram_start(default_start, moved.data()), gap == 4 ? 0 : default_start);
+    }
+    EXPECT_EQ(pick_ram_start(default_start, (bytes(2) + tree).data() + 2), default_start);
 }
 
 } // namespace
