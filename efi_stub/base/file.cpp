@@ -23,6 +23,12 @@ bool copy_path_name(const EFI_DEVICE_PATH_PROTOCOL& node, CHAR16 (&name)[file_na
     return false;
 }
 
+EFI_STATUS refuse(const CHAR16* name, EFI_STATUS status)
+{
+    PRINT_ERROR("Failed to open file: %ls", name);
+    return status;
+}
+
 } // namespace
 
 void close_file(EFI_FILE_PROTOCOL* file)
@@ -84,22 +90,26 @@ EFI_STATUS input_file::open(EFI_HANDLE home_device, file_info_buffer& buffer)
     if (status != EFI_SUCCESS)
         return status;
 
-    for (CHAR16* unit = buffer.name; *unit != 0; ++unit)
-        if (*unit == '/')
-            *unit = '\\';
+    CHAR16 name[file_name_units] = {}; // a copy, since GetInfo overwrites the buffer's
+    for (uint32_t i = 0; buffer.name[i] != 0; ++i)
+        name[i] = buffer.name[i] == '/' ? u'\\' : buffer.name[i];
     EFI_FILE_PROTOCOL* file = nullptr;
-    status = root_->Open(root_.get(), &file, buffer.name, EFI_FILE_MODE_READ, 0);
-    if (status != EFI_SUCCESS) {
-        PRINT_ERROR("Failed to open file: %ls", buffer.name);
-        return status;
-    }
+    status = root_->Open(root_.get(), &file, name, EFI_FILE_MODE_READ, 0);
+    if (status != EFI_SUCCESS)
+        return refuse(name, status);
     file_.reset(file);
 
     UINTN size = sizeof(buffer);
     status = file->GetInfo(file, &EFI_FILE_INFO_ID, &size, &buffer);
-    if (status != EFI_SUCCESS)
+    if (status != EFI_SUCCESS) {
         PRINT_ERROR("Failed to get file info");
-    return status;
+        return status;
+    }
+
+    // Some firmware opens the root folder for an empty name, and that has to pass as an empty file.
+    if ((buffer.info.Attribute & EFI_FILE_DIRECTORY) != 0 && name[0] != 0)
+        return refuse(name, EFI_LOAD_ERROR);
+    return EFI_SUCCESS;
 }
 
 EFI_STATUS input_file::read(uint32_t address, uint32_t size)

@@ -22,7 +22,8 @@ void close_file(EFI_FILE_PROTOCOL* file);
 // Each operation prints the message for its own failure.
 class input_file {
 public:
-    // The name is the text of a device path, or else a path on the volume of `home_device`.
+    // The name is the text of a device path, or else a path on the volume of `home_device`. One
+    // that names a folder is EFI_LOAD_ERROR.
     EFI_STATUS open(EFI_HANDLE home_device, file_info_buffer& buffer);
 
     EFI_STATUS read(uint32_t address, uint32_t size);

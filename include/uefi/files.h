@@ -32,6 +32,8 @@ struct EFI_FILE_INFO {
 };
 static_assert(sizeof(EFI_FILE_INFO) == 80);
 
+constexpr uint64_t EFI_FILE_DIRECTORY = 0x10;
+
 constexpr EFI_GUID EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID = {
     0x964E5B22, 0x6459, 0x11D2, {0x8E, 0x39, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
 

@@ -34,6 +34,7 @@ struct fake_volume::open_file : EFI_FILE_PROTOCOL {
     fake_volume& volume;
     bytes rest;
     uint64_t claimed_size = rest.size();
+    bool is_folder = false;
 
     static open_file& of(EFI_FILE_PROTOCOL* file) { return *static_cast<open_file*>(file); }
 
@@ -52,6 +53,7 @@ struct fake_volume::open_file : EFI_FILE_PROTOCOL {
             *file = new open_file(on, on.files[name]);
             if (on.claimed_sizes.contains(name))
                 of(*file).claimed_size = on.claimed_sizes[name];
+            of(*file).is_folder = on.folders.contains(name);
             return EFI_SUCCESS;
         };
         Close = [](EFI_FILE_PROTOCOL* file) {
@@ -62,6 +64,7 @@ struct fake_volume::open_file : EFI_FILE_PROTOCOL {
         GetInfo = [](EFI_FILE_PROTOCOL* file, const EFI_GUID*, UINTN* size, void* buffer) {
             memset(buffer, 0xCC, *size);
             static_cast<EFI_FILE_INFO*>(buffer)->FileSize = of(file).claimed_size;
+            static_cast<EFI_FILE_INFO*>(buffer)->Attribute = of(file).is_folder ? 0x10 : 0x27;
             return firmware().enter("GetInfo");
         };
         Read = [](EFI_FILE_PROTOCOL* file, UINTN* size, void* buffer) {

@@ -9,6 +9,8 @@
 #include "uefi/pci_io.h"
 #include "uefi/rng.h"
 
+#include <set>
+
 // A node of a device path.
 bytes path_node(uint8_t type, uint8_t subtype, const bytes& content);
 bytes file_node(std::u16string_view name_with_nul);
@@ -20,6 +22,7 @@ struct fake_volume : EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
     bytes path() const; // of an odd length, so that what follows is not aligned
 
     std::map<std::u16string, bytes> files;
+    std::set<std::u16string> folders; // among the files
     std::map<std::u16string, uint64_t> claimed_sizes;
     std::optional<UINTN> claimed_count; // by each Read
     UINTN longest_read = UINT32_MAX;

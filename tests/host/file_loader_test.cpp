@@ -104,6 +104,15 @@ TEST_F(FileLoader, GivesAllBackWhenALaterFileFails)
     expect_failure(u"f=//", EFI_NOT_FOUND, error("Failed to open file: "));
 }
 
+TEST_F(FileLoader, RefusesAFolderUnlessItsNameIsEmpty)
+{
+    home.files[u""] = {};
+    home.folders = {u"dir\\large", u"empty", u""};
+    expect_failure(u"f=a f=dir/large", EFI_LOAD_ERROR, error("Failed to open file: dir\\large"));
+    expect_failure(u"f=empty", EFI_LOAD_ERROR, error("Failed to open file: empty"));
+    expect_loaded(u"f= f=a", a);
+}
+
 TEST_F(FileLoader, DistrustsTheSizesThatTheFirmwareClaims)
 {
     for (const UINTN count : {0, 101}) {
