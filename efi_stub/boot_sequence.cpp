@@ -61,7 +61,8 @@ EFI_STATUS main_boot_sequence(EFI_HANDLE image_handle, const EFI_LOADED_IMAGE_PR
     // The kernel can do without any of these.
     const framebuffer_owner framebuffer = set_up_graphics();
     collect_event_log();
-    acquire_initrd(&image, anywhere, highest_initrd_address(image_addr), nullptr);
+    installed_initrd initrd;
+    acquire_initrd(&image, anywhere, highest_initrd_address(image_addr), &initrd);
     install_seed_table();
     flag_novamap |= firmware_refuses_a_virtual_map();
     install_reservation_list();

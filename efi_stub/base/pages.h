@@ -52,6 +52,7 @@ public:
     void keep() { size_ = 0; }
 
     uint32_t address() const { return address_; }
+    uint32_t size() const { return size_; }
     void* data() const { return pointer_at(address_); }
 
 private:

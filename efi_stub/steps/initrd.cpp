@@ -3,7 +3,6 @@
 #include "efi_stub/base/console.h"
 #include "efi_stub/base/file_loader.h"
 #include "efi_stub/base/measurement.h"
-#include "efi_stub/base/pages.h"
 #include "efi_stub/base/pool.h"
 #include "efi_stub/steps/options.h"
 #include "uefi/files.h"
@@ -38,6 +37,8 @@ EFI_STATUS load_from_provider(EFI_LOAD_FILE2_PROTOCOL& provider,
         return status;
     if (provider.LoadFile(&provider, path, false, &initrd.size, initrd.pages.data()) != EFI_SUCCESS)
         return EFI_LOAD_ERROR;
+    if (initrd.size > initrd.pages.size())
+        return EFI_LOAD_ERROR;
 
     PRINT_INFO("Loaded initrd from QUARN_EFI_INITRD_MEDIA_GUID device path");
     if (initrd.size != 0 &&
@@ -64,25 +65,29 @@ EFI_STATUS load_from_options(const EFI_LOADED_IMAGE_PROTOCOL* image, uint32_t so
     return EFI_SUCCESS;
 }
 
-EFI_STATUS hand_to_kernel(loaded_initrd& initrd, const initrd_record** out_record)
+EFI_STATUS hand_to_kernel(loaded_initrd& initrd, installed_initrd* out)
 {
     pool_ptr<initrd_record> record;
     if (const EFI_STATUS status = record.allocate(EfiLoaderData); status != EFI_SUCCESS)
         return status;
     *record = {initrd.pages.address(), initrd.size};
-    const initrd_record* const table = record.get();
+    initrd_record* const table = record.get();
+    void* const displaced = find_configuration_table(QUARN_EFI_INITRD_MEDIA_GUID);
     if (const EFI_STATUS status = record.install_for_kernel(QUARN_EFI_INITRD_MEDIA_GUID);
         status != EFI_SUCCESS)
         return status;
 
-    if (out_record != nullptr)
-        *out_record = table;
+    if (out != nullptr) {
+        out->record = table;
+        out->displaced = displaced;
+        out->pages.reset(initrd.pages.address(), initrd.pages.size());
+    }
     initrd.pages.keep();
     return EFI_SUCCESS;
 }
 
 EFI_STATUS load_and_record(const EFI_LOADED_IMAGE_PROTOCOL* image, uint32_t soft_limit,
-                           uint32_t hard_limit, const initrd_record** out_record)
+                           uint32_t hard_limit, installed_initrd* out)
 {
     loaded_initrd initrd;
     const EFI_DEVICE_PATH_PROTOCOL* path = &initrd_media_path.vendor_node;
@@ -98,17 +103,24 @@ EFI_STATUS load_and_record(const EFI_LOADED_IMAGE_PROTOCOL* image, uint32_t soft
         if (status == EFI_NOT_READY)
             return has_provider ? EFI_NOT_FOUND : EFI_SUCCESS;
     }
-    return status == EFI_SUCCESS ? hand_to_kernel(initrd, out_record) : status;
+    return status == EFI_SUCCESS ? hand_to_kernel(initrd, out) : status;
 }
 
 } // namespace
 
+installed_initrd::~installed_initrd()
+{
+    withdraw_record(QUARN_EFI_INITRD_MEDIA_GUID, record);
+    if (displaced != nullptr)
+        install_table(QUARN_EFI_INITRD_MEDIA_GUID, displaced);
+}
+
 EFI_STATUS acquire_initrd(const EFI_LOADED_IMAGE_PROTOCOL* image, uint32_t soft_limit,
-                          uint32_t hard_limit, const initrd_record** out_record)
+                          uint32_t hard_limit, installed_initrd* out)
 {
     if (flag_noinitrd)
         return EFI_SUCCESS;
-    const EFI_STATUS status = load_and_record(image, soft_limit, hard_limit, out_record);
+    const EFI_STATUS status = load_and_record(image, soft_limit, hard_limit, out);
     if (status != EFI_SUCCESS)
         PRINT_ERROR("Failed to load initrd: 0x%lx", status);
     return status;

@@ -288,6 +288,22 @@ TEST(InitrdLimit, Lies512MiBAboveTheKernelOrAtTheEndOfMemory)
     }
 }
 
+TEST(FailedBoot, TakesBackItsOwnInitrdAndNoOther)
+{
+    for (const char16_t* options : {u"dtb=missing", u"dtb=missing noinitrd"}) {
+        fake_firmware firmware;
+        initrd_record of_another_program{};
+        firmware.install(QUARN_EFI_INITRD_MEDIA_GUID, &of_another_program);
+        fake_initrd_provider provider(noise(10));
+        provider.announced_size = 0x3000; // so that the record says nothing of the pages
+        firmware.set_options(options);
+
+        EXPECT_EQ(firmware.boot(), EFI_LOAD_ERROR);
+        EXPECT_EQ(firmware.table(QUARN_EFI_INITRD_MEDIA_GUID), &of_another_program);
+        EXPECT_TRUE(firmware.pages.empty());
+    }
+}
+
 TEST(FailedStep, SaysSoAndEndsTheBootOnlyIfItMust)
 {
     constexpr EFI_STATUS failure = EFI_DEVICE_ERROR;

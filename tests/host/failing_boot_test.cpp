@@ -93,6 +93,7 @@ void expect_only_what_may_stay(fake_firmware& firmware, const variant& variant, 
     EXPECT_EQ(firmware.table(QUARN_EFI_EXIT_MEMORY_MAP_GUID) != nullptr,
               firmware.count("ExitBootServices") > 0);
     EXPECT_TRUE(booted || firmware.table(QUARN_EFI_FRAMEBUFFER_RECORD_GUID) == nullptr);
+    EXPECT_TRUE(booted || firmware.table(QUARN_EFI_INITRD_MEDIA_GUID) == nullptr);
 
     // Pages: a recorded initrd, and for a boot the reserve, the tree and the tree's file.
     std::multiset<uint64_t> expected, found;

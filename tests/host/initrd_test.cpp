@@ -13,18 +13,19 @@ constexpr uint32_t hard_limit = fake_firmware::ram + 0x100000;
 
 struct Initrd : with_firmware {
     fake_tpm tpm;
-    const initrd_record* record = nullptr;
 
     Initrd() { firmware.set_options(u"initrd=file"); }
 
-    EFI_STATUS acquire()
+    EFI_STATUS acquire(installed_initrd* out = nullptr)
     {
-        return acquire_initrd(&firmware.image, UINT32_MAX, hard_limit, &record);
+        return acquire_initrd(&firmware.image, UINT32_MAX, hard_limit, out);
     }
 
     void expect_initrd(const bytes& content, const std::string& messages)
     {
-        ASSERT_EQ(acquire(), EFI_SUCCESS);
+        installed_initrd initrd;
+        ASSERT_EQ(acquire(&initrd), EFI_SUCCESS);
+        const initrd_record* const record = initrd.record;
         EXPECT_EQ(firmware.table_bytes(QUARN_EFI_INITRD_MEDIA_GUID),
                   words({record->base, content.size()}));
         EXPECT_EQ(bytes_at(pointer_at(record->base), content.size()), content);
@@ -93,6 +94,9 @@ TEST_F(Initrd, FailsWithItsStatusAndKeepsNothing)
         firmware.fail(call, failure, passing);
         expect_failure(status);
     }
+
+    provider.content.push_back(0); // more than it announces
+    expect_failure(EFI_LOAD_ERROR);
 
     provider.content.clear(); // so that the size which is left says nothing of the pages
     for (const char* call : {"AllocatePool", "InstallTable"}) {
