@@ -42,8 +42,12 @@ arguments disk_with(const scratch_folder& folder, const std::map<std::string, by
 {
     const std::string disk = folder / "disk";
     run({"mformat", "-i", disk, "-C", "-T", "32768", "-h", "2", "-s", "32", "::"});
-    for (const auto& [name, content] : files)
-        run({"mcopy", "-i", disk, folder.write(name, content), "::"});
+    for (const auto& [name, content] : files) {
+        if (name.ends_with('/'))
+            run({"mmd", "-i", disk, "::" + name.substr(0, name.size() - 1)});
+        else
+            run({"mcopy", "-i", disk, folder.write(name, content), "::"});
+    }
     return {"-drive", "if=none,id=disk,format=raw,file=" + disk, "-device",
             "virtio-blk-device,drive=disk"};
 }

@@ -20,7 +20,7 @@ arguments place(const scratch_folder& folder, uint32_t address, const bytes& con
 arguments jump(const scratch_folder& folder, uint32_t address, uint32_t r0, uint32_t r1,
                uint32_t r2, uint32_t pc);
 
-// The options for a FAT disk with these files.
+// The options for a FAT disk with these files. A name that ends in a slash makes a folder.
 arguments disk_with(const scratch_folder& folder, const std::map<std::string, bytes>& files);
 
 class kernel_report {

@@ -137,6 +137,7 @@ TEST(Edk2, BootsWithAServedInitrdAndNoDevices)
 
     expect_handover(kernel, "SVC");
     EXPECT_EQ(kernel["bootargs"], "hello initrd=initrd");
+    EXPECT_TRUE(kernel.has("model")) << "the tree is not the firmware's";
     EXPECT_EQ(kernel["initrd size and CRC-32"], size_and_crc(initrd));
     EXPECT_THAT(kernel.console(), HasSubstr("EFI stub: Booting Quarn Kernel...\r\n"));
     EXPECT_THAT(kernel.console(), Not(ContainsRegex("stub: (ERROR|WARNING|Measured)")));
@@ -171,12 +172,31 @@ TEST(Edk2, LoadsFilesWhenStartedFromItsShell)
     EXPECT_EQ(kernel["initrd size and CRC-32"], size_and_crc(noise(100) + initrd));
 }
 
-TEST(Edk2, GetsItsShellBackAfterABadTree)
+struct bad_tree {
+    const char* name;
+    std::string messages;
+};
+
+const bad_tree bad_trees[] = {
+    {"noise", "EFI stub: ERROR: Device Tree header not valid!\r\n"
+              "EFI stub: ERROR: Unable to construct new device tree.\r\n"},
+    {"endless", "EFI stub: Exiting boot services...\r\n"
+                "EFI stub: ERROR: Unable to construct new device tree.\r\n"},
+    {"folder", "EFI stub: ERROR: Failed to open file: folder\r\n"
+               "EFI stub: ERROR: Failed to load device tree!\r\n"},
+};
+
+TEST_EACH(Edk2Shell, StartsAfreshAfterABadTree, bad_trees)
 {
     const scratch_folder folder;
-    process machine(edk2_shell_running(folder, "quarn.efi dtb=bad.dtb", {{"bad.dtb", noise(100)}}));
-    machine.wait_for("EFI stub: ERROR: Device Tree header not valid!\r\n"
-                     "EFI stub: ERROR: Unable to construct new device tree.\r\n"
+    process machine(edk2_shell_running(folder,
+                                       std::string("quarn.efi initrd=one dtb=") + GetParam().name,
+                                       {{"one", initrd},
+                                        {"noise", noise(100)},
+                                        {"endless", tree_with_endless_reservations()},
+                                        {"folder/", {}}}));
+    machine.wait_for("EFI stub: Loaded initrd from command line option\r\n");
+    machine.wait_for(GetParam().messages +
                      "EFI stub: ERROR: Failed to update FDT and exit boot services\r\n");
     machine.wait_for("FS0:\\> ");
     machine.type("quarn.efi second try\r");
@@ -184,6 +204,7 @@ TEST(Edk2, GetsItsShellBackAfterABadTree)
     const kernel_report kernel(machine);
     expect_handover(kernel, "SVC");
     EXPECT_EQ(kernel["bootargs"], "quarn.efi second try");
+    EXPECT_FALSE(kernel.has("initrd size and CRC-32"));
 }
 
 TEST(Edk2, MeasuresAndHandsOverTheEventLogAndASeed)
@@ -267,6 +288,13 @@ TEST_EACH(UBootUefi, BootsWithFilesFromItsVolume, u_boot_modes)
                                             " mode with MMU enabled"));
     EXPECT_EQ(kernel["bootargs"], "initrd=one initrd=two");
     EXPECT_EQ(kernel["initrd size and CRC-32"], size_and_crc(noise(100) + initrd));
+}
+
+TEST(UBoot, RefusesAFolderButNotAnEmptyName)
+{
+    const kernel_report kernel = boot_under_u_boot({}, "initrd=boot dtb=", {{"boot/", {}}});
+    expect_handover(kernel, "SVC");
+    EXPECT_THAT(kernel.console(), HasSubstr("EFI stub: ERROR: Failed to open file: boot\r"));
 }
 
 TEST(UBoot, MeasuresAndHandsOverTheEventLog)
