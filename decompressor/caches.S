@@ -38,9 +38,10 @@ cacheable	.req	r6
 	and	\register, \register, #\mask
 .endm
 
-.macro return_if_caches_off
+@ The instruction cache may be on all the same, and hold code that has since been overwritten.
+.macro only_icache_if_caches_off
 	tst	destination, #dcache_not_enabled_flag
-	return	ne
+	bne	invalidate_icache
 .endm
 
 @ Clears bits of the control register. Changes r0.
@@ -48,18 +49,6 @@ cacheable	.req	r6
 	read_cp15	r0, SCTLR
 	bic	r0, r0, #\bits
 	write_cp15	r0, SCTLR
-.endm
-
-@ Makes CP15DSB and CP15ISB usable. The ARMv6 processors that share the ARMv7 row have no isb, but
-@ neither do they get there: their bit reads as one. Changes r2.
-.macro allow_cp15_barriers
-	read_cp15	r2, SCTLR
-	tst	r2, #SCTLR_CP15BEN
-	bne	.Lallowed\@
-	orr	r2, r2, #SCTLR_CP15BEN
-	write_cp15	r2, SCTLR
-	armv7	isb
-.Lallowed\@:
 .endm
 
 	.section .startup.caches, "ax"
@@ -198,7 +187,7 @@ has_vmsa	.req	r11
 
 @ A processor without a VMSA gets its caches and nothing else.
 routine enable_caches_armv7
-	allow_cp15_barriers
+	allow_cp15_barriers SCTLR
 	mov	r12, lr
 	read_cp15	has_vmsa, ID_MMFR0
 	ands	has_vmsa, has_vmsa, #ID_MMFR0_VMSA
@@ -337,7 +326,9 @@ end_routine
 
 routine disable_caches_armv7
 	clear_sctlr_bits (SCTLR_M | SCTLR_C)
-	write_cp15	zero, TLBIALL
+	read_cp15	r0, ID_MMFR0
+	tst	r0, #ID_MMFR0_VMSA
+	write_cp15	zero, TLBIALL, ne
 	write_cp15	zero, BPIALL
 	write_cp15	zero, CP15DSB
 	write_cp15	zero, CP15ISB
@@ -355,12 +346,19 @@ routine clean_dcache_range
 	b	dispatch_cpu_cache_op
 end_routine
 
+@ How several of the routines below end.
+routine invalidate_icache
+	write_cp15	zero, INVALIDATE_ICACHE
+	write_cp15	zero, DRAIN_WRITE_BUFFER
+	return
+end_routine
+
 #define MPU_9400_SEGMENT_SHIFT 5
 #define MPU_9400_INDEX_SHIFT 26
 
 @ Cleans 8 segments of 64 entries, one entry at a time. Changes r2 and r3.
 routine clean_dcache_mpu_9400
-	return_if_caches_off
+	only_icache_if_caches_off
 	mov	r2, #7 << MPU_9400_SEGMENT_SHIFT
 1:	orr	r3, r2, #63 << MPU_9400_INDEX_SHIFT
 2:	write_cp15	r3, CLEAN_INVALIDATE_DCACHE_ENTRY
@@ -368,24 +366,21 @@ routine clean_dcache_mpu_9400
 	bhs	2b
 	subs	r2, r2, #1 << MPU_9400_SEGMENT_SHIFT
 	bhs	1b
-	write_cp15	zero, INVALIDATE_ICACHE
-	write_cp15	zero, DRAIN_WRITE_BUFFER
-	return
+	b	invalidate_icache
 end_routine
 
 @ This cache writes through, so it only has to forget.
 routine clean_cache_mpu_7400
-	return_if_caches_off
+	tst	destination, #dcache_not_enabled_flag
+	return	ne
 	write_cp15	zero, INVALIDATE_MPU_CACHE
 	return
 end_routine
 
 routine clean_dcache_p526
-	return_if_caches_off
+	only_icache_if_caches_off
 	write_cp15	zero, CLEAN_INVALIDATE_DCACHE
-	write_cp15	zero, INVALIDATE_ICACHE
-	write_cp15	zero, DRAIN_WRITE_BUFFER
-	return
+	b	invalidate_icache
 end_routine
 
 routine clean_dcache_armv6
@@ -403,7 +398,7 @@ last_line	.req	r11
 
 @ In: r0 = start, range_end. Changes r0, r2, r10 and r11.
 routine clean_dcache_armv7
-	allow_cp15_barriers
+	allow_cp15_barriers SCTLR
 	tst	destination, #dcache_not_enabled_flag
 	bne	2f
 	read_cp15	r2, ID_MMFR1
@@ -434,12 +429,10 @@ routine clean_dcache_armv7
 end_routine
 
 routine clean_dcache_armv5tej
-	return_if_caches_off
+	only_icache_if_caches_off
 1:	read_cp15	APSR_nzcv, TEST_CLEAN_INVALIDATE_DCACHE
 	bne	1b
-	write_cp15	zero, INVALIDATE_ICACHE
-	write_cp15	zero, DRAIN_WRITE_BUFFER
-	return
+	b	invalidate_icache
 end_routine
 
 read_length	.req	r2
@@ -448,7 +441,7 @@ read_stride	.req	r11
 @ Pushes the dirty lines out by reading twice the cache's size of the image's own bytes.
 @ In: main_id. Changes r1-r3 and r11.
 routine clean_dcache_armv4
-	return_if_caches_off
+	only_icache_if_caches_off
 	mov	read_length, #0x10000
 	mov	read_stride, #32
 	read_cp15	r3, CTR

@@ -15,8 +15,13 @@ routine efi_handoff_entry
 	mov	boot_data, r1
 	mov	tree_size, r2
 
+	@ The clean sees only to SCTLR, which has no say in HYP mode.
+	compare_mode r0, cpsr, PSR_MODE_HYP
+	bne	1f
+	allow_cp15_barriers HSCTLR
+
 	@ The end of the road runs with the caches off, so memory itself must hold this code.
-	address_of r0, boot_image_entry
+1:	address_of r0, boot_image_entry
 	address_of r1, startup_end
 	bl	clean_dcache_range
 

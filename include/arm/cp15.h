@@ -34,7 +34,7 @@
 #define SCTLR_W (1 << 3)       // write buffer
 #define SCTLR_P (1 << 4)       // 32-bit exception handlers
 #define SCTLR_D (1 << 5)       // before ARMv7: 32-bit data addresses
-#define SCTLR_CP15BEN (1 << 5) // ARMv7: the barriers of this coprocessor
+#define SCTLR_CP15BEN (1 << 5) // ARMv7: the barriers of this coprocessor; in HSCTLR too
 #define SCTLR_ITD (1 << 7)
 #define SCTLR_SED (1 << 8)
 #define SCTLR_I (1 << 12)  // instruction cache

@@ -50,7 +50,7 @@ const std::string on_9400 = "c6,c7,0=0x3f c6,c7,1=0x3f c2,c0,0=0x80 c2,c0,1=0x80
                             "?SCTLR SCTLR=0x102f c7,c5,0 c7,c6,0";
 
 const std::string off_v4 = "?SCTLR SCTLR=0xfffffff2 c7,c7,0 c8,c7,0";
-const std::string off_v7 = "?SCTLR SCTLR=0xfffffffa c8,c7,0 c7,c5,6 c7,c10,4 c7,c5,4";
+const std::string off_v7 = "?SCTLR SCTLR=0xfffffffa ?ID_MMFR0 c8,c7,0 c7,c5,6 c7,c10,4 c7,c5,4";
 const std::string off_7400 = "?SCTLR SCTLR=0xfffffff2 c7,c0,0";
 const std::string off_9400 = "?SCTLR SCTLR=0xfffffff2 c7,c10,4 c7,c6,0 c7,c5,0";
 
@@ -58,6 +58,7 @@ const std::string clean_v4 = "?CTR c7,c5,0 c7,c6,0 c7,c10,4";
 const std::string clean_v5 = "?c7,c14,3 ?c7,c14,3 ?c7,c14,3 c7,c5,0 c7,c10,4";
 const std::string clean_v6 = "c7,c14,0 c7,c5,0 c7,c15,0 c7,c10,4";
 const std::string clean_p526 = "c7,c14,0 c7,c5,0 c7,c10,4";
+const std::string icache_only = "c7,c5,0 c7,c10,4";
 const std::string barriers_v7 = "c7,c10,4 c7,c5,0 c7,c10,4 c7,c5,4";
 const std::string clean_v7 = "?SCTLR ?ID_MMFR1 ?CTR c7,c14,1=0x80008000 " + barriers_v7;
 
@@ -85,19 +86,19 @@ const row rows[] = {
     {"row2", 0x41027100},
     {"row3", 0x41807204, on_v4, off_v4, "", 0xC1E},
     {"row4", 0x41807400, on_7400, off_7400, "c7,c0,0"},
-    {"row5", 0x41059461, on_9400, off_9400, clean_9400()},
-    {"row6", 0x41069265, on_v4, off_v4, clean_v5, 0xC1E},
+    {"row5", 0x41059461, on_9400, off_9400, clean_9400(), 0, icache_only},
+    {"row6", 0x41069265, on_v4, off_v4, clean_v5, 0xC1E, icache_only},
     {"row7", 0x510F7000},
-    {"row8", 0x4401A10F, on_v4, off_v4, clean_v4, 0xC1E},
-    {"row9", 0x6901B119, on_v4, off_v4, clean_v4, 0xC1E},
-    {"row10", 0x56056935, on_v4, off_v4, clean_v4, 0xC1E},
-    {"row11", 0x56158400, on_v4, off_v4, clean_v5, 0xC1E},
-    {"row12", 0x56251311, on_v4, off_v4, clean_v5, 0xC1E},
-    {"row13", 0x66055261, on_p526, off_v4, clean_p526, 0xC1E},
-    {"row14", 0x54029252, on_v4, off_v4, clean_v4, 0xC1E},
-    {"row15", 0x69052D00, on_v4, off_v4, clean_v4, 0xC1E},
-    {"row16", 0x4106A262, on_v4, off_v4, clean_v5, 0xC1E},
-    {"row17", 0x4117B363, on_v6, off_v4, clean_v6, 0xC1E, "c7,c5,0 c7,c10,4"},
+    {"row8", 0x4401A10F, on_v4, off_v4, clean_v4, 0xC1E, icache_only},
+    {"row9", 0x6901B119, on_v4, off_v4, clean_v4, 0xC1E, icache_only},
+    {"row10", 0x56056935, on_v4, off_v4, clean_v4, 0xC1E, icache_only},
+    {"row11", 0x56158400, on_v4, off_v4, clean_v5, 0xC1E, icache_only},
+    {"row12", 0x56251311, on_v4, off_v4, clean_v5, 0xC1E, icache_only},
+    {"row13", 0x66055261, on_p526, off_v4, clean_p526, 0xC1E, icache_only},
+    {"row14", 0x54029252, on_v4, off_v4, clean_v4, 0xC1E, icache_only},
+    {"row15", 0x69052D00, on_v4, off_v4, clean_v4, 0xC1E, icache_only},
+    {"row16", 0x4106A262, on_v4, off_v4, clean_v5, 0xC1E, icache_only},
+    {"row17", 0x4117B363, on_v6, off_v4, clean_v6, 0xC1E, icache_only},
     {"row18", cortex_a15, on_v7, off_v7, clean_v7, 0xC0E, "?SCTLR " + barriers_v7},
     {"row19", 0x4401A120},
 };
@@ -127,7 +128,7 @@ TEST_EACH(ProcessorTable, OperatesInOrder, rows)
     EXPECT_EQ(written.size(), row.cacheable != 0 ? 4096 : 0);
 }
 
-TEST(Armv7, WithoutAVmsaTurnsOnlyTheCachesOn)
+TEST(Armv7, WithoutAVmsaTurnsOnlyTheCachesOnAndOff)
 {
     processor cpu(sample_image(), load_address);
     cpu.cp15["ID_MMFR0"] = 0x30;
@@ -135,6 +136,8 @@ TEST(Armv7, WithoutAVmsaTurnsOnlyTheCachesOn)
     EXPECT_EQ(operate(cpu, "enable_caches", destination),
               "?SCTLR ?ID_MMFR0 c7,c10,4 ?SCTLR c7,c5,4 SCTLR=0x40503c ?SCTLR c7,c5,4");
     EXPECT_EQ(word_at(cpu.memory(), page_table), 0);
+    EXPECT_EQ(operate(cpu, "disable_caches", destination),
+              "?SCTLR SCTLR=0x405038 ?ID_MMFR0 c7,c5,6 c7,c10,4 c7,c5,4");
 }
 
 TEST(Armv7, CleansTheWholeCacheWhereItCan)

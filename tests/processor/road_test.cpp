@@ -11,6 +11,7 @@ using testing::ElementsAreArray;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 
 namespace {
 
@@ -247,7 +248,8 @@ TEST_EACH(HandOffEntry, JoinsTheRoad, firmware_states)
     const bool hyp = state.cpsr == HYP;
     processor cpu(image(), elsewhere);
     cpu.cpsr = state.cpsr;
-    cpu.cp15[hyp ? "HSCTLR" : "SCTLR"] = state.mmu_on ? 0x40001025 : 0x40001020;
+    const uint32_t control = state.mmu_on ? 0x40001005 : 0x40001000;
+    cpu.cp15[hyp ? "HSCTLR" : "SCTLR"] = control;
     steps seen;
     watch(cpu, elsewhere, seen);
     uint32_t working_cpsr = 0;
@@ -270,6 +272,8 @@ TEST_EACH(HandOffEntry, JoinsTheRoad, firmware_states)
     EXPECT_EQ(cpu.cpsr, hyp ? 0x1C0 | HYP : state.cpsr);
 
     const std::string trace = cpu.take_trace();
+    const std::string allow_barriers = "?HSCTLR HSCTLR=" + hex(control | 0x20) + " isb ";
+    EXPECT_THAT(trace, StartsWith((hyp ? allow_barriers : "") + "?MIDR"));
     if (hyp && state.mmu_on) {
         EXPECT_THAT(trace, HasSubstr("?HSCTLR HSCTLR=0x1025 HVBAR=" +
                                      hex(cpu.address_of("kernel_entry_hyp_vectors")) + " isb"));
