@@ -58,6 +58,12 @@ struct EFI_BOOT_SERVICES {
 };
 // clang-format on
 static_assert(offsetof(EFI_BOOT_SERVICES, AllocatePages) == 0x20);
+static_assert(offsetof(EFI_BOOT_SERVICES, FreePool) == 0x30);
+static_assert(offsetof(EFI_BOOT_SERVICES, SetTimer) == 0x38);
+static_assert(offsetof(EFI_BOOT_SERVICES, WaitForEvent) == 0x3C);
+static_assert(offsetof(EFI_BOOT_SERVICES, CloseEvent) == 0x44);
 static_assert(offsetof(EFI_BOOT_SERVICES, HandleProtocol) == 0x58);
 static_assert(offsetof(EFI_BOOT_SERVICES, ExitBootServices) == 0x80);
+static_assert(offsetof(EFI_BOOT_SERVICES, Stall) == 0x88);
+static_assert(offsetof(EFI_BOOT_SERVICES, DisconnectController) == 0x94);
 static_assert(offsetof(EFI_BOOT_SERVICES, LocateProtocol) == 0xAC);

@@ -18,6 +18,7 @@ struct EFI_SIMPLE_TEXT_INPUT_PROTOCOL {
     EFI_STATUS (*ReadKeyStroke)(EFI_SIMPLE_TEXT_INPUT_PROTOCOL*, EFI_INPUT_KEY* key);
     EFI_EVENT WaitForKey;
 };
+static_assert(offsetof(EFI_SIMPLE_TEXT_INPUT_PROTOCOL, ReadKeyStroke) == 4);
 
 // Marks the handles of the devices that show the console. It has no interface.
 constexpr EFI_GUID EFI_CONSOLE_OUT_DEVICE_GUID = {

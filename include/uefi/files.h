@@ -17,6 +17,7 @@ struct EFI_FILE_PROTOCOL {
     EFI_STATUS (*GetInfo)(EFI_FILE_PROTOCOL*, const EFI_GUID* kind, UINTN* size, void* buffer);
 };
 // clang-format on
+static_assert(offsetof(EFI_FILE_PROTOCOL, Close) == 0x0C);
 static_assert(offsetof(EFI_FILE_PROTOCOL, GetInfo) == 0x24);
 
 constexpr EFI_GUID EFI_FILE_INFO_ID = {

@@ -17,3 +17,5 @@ struct EFI_MEMORY_ATTRIBUTE_PROTOCOL {
                                         uint64_t size, uint64_t attributes);
 };
 // clang-format on
+static_assert(offsetof(EFI_MEMORY_ATTRIBUTE_PROTOCOL, SetMemoryAttributes) == 4);
+static_assert(offsetof(EFI_MEMORY_ATTRIBUTE_PROTOCOL, ClearMemoryAttributes) == 8);

@@ -19,6 +19,7 @@ struct EFI_RUNTIME_SERVICES {
 };
 // clang-format on
 static_assert(offsetof(EFI_RUNTIME_SERVICES, SetVirtualAddressMap) == 0x28);
+static_assert(offsetof(EFI_RUNTIME_SERVICES, GetVariable) == 0x30);
 static_assert(offsetof(EFI_RUNTIME_SERVICES, SetVariable) == 0x38);
 
 constexpr uint32_t EFI_VARIABLE_NON_VOLATILE = 0x1;

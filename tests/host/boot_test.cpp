@@ -211,6 +211,7 @@ TEST_F(Boot, AssignsVirtualAddressesAfreshWhenTheMapWasStale)
                        runtime_range(0x2000000, 0x400000),
                        runtime_range(0x3100000, 0x200000),
                        runtime_range(0x4001000, 0x1000),
+                       runtime_range(0x400F000, 0x2000), // reaches into a second frame
                        runtime_range(0x5000000, 0x1FF000)};
     firmware.before_exit = [&] {
         firmware.ranges.insert(firmware.ranges.begin(), runtime_range(0x10000, 0x10000));
@@ -221,8 +222,8 @@ TEST_F(Boot, AssignsVirtualAddressesAfreshWhenTheMapWasStale)
     EXPECT_THAT(firmware.take_calls(),
                 EndsWith("InstallTable; GetMemoryMap; ExitBootServices; GetMemoryMap; "
                          "ExitBootServices; SetVirtualAddressMap"));
-    const uint64_t expected[] = {0x20000000, 0x20011000, 0x20200000,
-                                 0x20600000, 0x20801000, 0x20810000};
+    const uint64_t expected[] = {0x20000000, 0x20011000, 0x20200000, 0x20600000,
+                                 0x20801000, 0x2081F000, 0x20830000};
     EXPECT_THAT(virtual_addresses(), ElementsAreArray(expected));
     std::vector<uint64_t> told;
     for (const EFI_MEMORY_DESCRIPTOR& region : firmware.virtual_map.value())

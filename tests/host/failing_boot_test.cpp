@@ -55,24 +55,15 @@ struct full_machine {
     }
 };
 
-// The kernel knows its tables by these texts.
-std::string text_of(const EFI_GUID& guid)
-{
-    const uint8_t* const b = guid.Data4;
-    char text[37];
-    snprintf(text, sizeof(text), "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.Data1,
-             guid.Data2, guid.Data3, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
-    return text;
-}
-
-const std::map<std::string, EFI_MEMORY_TYPE> all_tables = {
-    {"EF79E4AA-3C3D-4989-B902-07A943E550D2", EfiLoaderData},        // processor mode
-    {"E03FC20A-85DC-406E-B90E-4AB502371D95", EfiACPIReclaimMemory}, // framebuffer
-    {"B7799CB0-ECA2-4943-9667-1FAE07B747FA", EfiACPIReclaimMemory}, // event log
-    {"5568E427-68FC-4F3D-AC74-CA555231CC68", EfiLoaderData},        // initrd
-    {"1CE1E5BC-7CEB-42F2-81E5-8AADF180F57B", EfiACPIReclaimMemory}, // seed
-    {"888EB0C6-8EDE-4FF5-A8F0-9AEE5CB977C2", EfiLoaderData},        // reservation list
-    {"800F683F-D08B-423A-A293-965C3C6FE2B4", EfiACPIReclaimMemory}, // final memory map
+// The kernel knows its tables by these texts, and the firmware their memory types by these numbers.
+const std::map<std::string, uint32_t> all_tables = {
+    {"EF79E4AA-3C3D-4989-B902-07A943E550D2", 2}, // processor mode
+    {"E03FC20A-85DC-406E-B90E-4AB502371D95", 9}, // framebuffer
+    {"B7799CB0-ECA2-4943-9667-1FAE07B747FA", 9}, // event log
+    {"5568E427-68FC-4F3D-AC74-CA555231CC68", 2}, // initrd
+    {"1CE1E5BC-7CEB-42F2-81E5-8AADF180F57B", 9}, // seed
+    {"888EB0C6-8EDE-4FF5-A8F0-9AEE5CB977C2", 2}, // reservation list
+    {"800F683F-D08B-423A-A293-965C3C6FE2B4", 9}, // final memory map
 };
 
 void expect_only_what_may_stay(fake_firmware& firmware, const variant& variant, const bytes& tree)

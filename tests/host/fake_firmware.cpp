@@ -481,6 +481,15 @@ bool operator==(const EFI_GUID& a, const EFI_GUID& b)
     return memcmp(&a, &b, sizeof(a)) == 0;
 }
 
+std::string text_of(const EFI_GUID& guid)
+{
+    const uint8_t* const b = guid.Data4;
+    char text[37];
+    snprintf(text, sizeof(text), "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", guid.Data1,
+             guid.Data2, guid.Data3, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    return text;
+}
+
 EFI_MEMORY_DESCRIPTOR memory_range(uint64_t start, uint64_t size, uint64_t attribute, uint32_t type)
 {
     return {type, start, 0, size / EFI_PAGE_SIZE, attribute};

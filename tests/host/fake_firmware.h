@@ -11,6 +11,7 @@
 #include <optional>
 
 bool operator==(const EFI_GUID& a, const EFI_GUID& b);
+std::string text_of(const EFI_GUID& guid);
 
 using texts = std::vector<std::string>;
 

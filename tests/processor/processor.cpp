@@ -62,6 +62,17 @@ bytes test_kernel(size_t size)
     return kernel;
 }
 
+// No exception may pass through Unicorn, so `call` throws it once that has stopped.
+void processor::from_hook(auto member, auto... values)
+{
+    try {
+        (this->*member)(values...);
+    } catch (...) {
+        failure_ = std::current_exception();
+        uc_emu_stop(engine_);
+    }
+}
+
 processor::processor(boot_image packed, uint32_t address, uint32_t midr)
     : image(std::move(packed)), load_address(address)
 {
@@ -82,18 +93,13 @@ processor::processor(boot_image packed, uint32_t address, uint32_t midr)
     for (int number = 0; number < pc; ++number)
         set_reg(number, rubbish + 0x100 * number);
 
-    const uc_cb_hookcode_t on_code = [](uc_engine* engine, uint64_t at, uint32_t, void* self) {
-        try {
-            static_cast<processor*>(self)->step(at);
-        } catch (...) {
-            static_cast<processor*>(self)->failure_ = std::current_exception();
-            uc_emu_stop(engine);
-        }
+    const uc_cb_hookcode_t on_code = [](uc_engine*, uint64_t at, uint32_t, void* self) {
+        static_cast<processor*>(self)->from_hook(&processor::step, at);
     };
-    const uc_cb_hookmem_t on_data = [](uc_engine*, uc_mem_type type, uint64_t at, int, int64_t,
+    const uc_cb_hookmem_t on_data = [](uc_engine*, uc_mem_type type, uint64_t at, int size, int64_t,
                                        void* self) {
-        if (const auto& observe = static_cast<processor*>(self)->on_data_access)
-            observe(at, type == UC_MEM_WRITE);
+        static_cast<processor*>(self)->from_hook(&processor::access_data, at, size,
+                                                 type == UC_MEM_WRITE);
     };
     uc_hook hook = 0;
     uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(on_code), this, 1, 0);
@@ -172,6 +178,15 @@ void processor::step(uint32_t address)
         uc_emu_stop(engine_);
     else if (uint32_t next = address + 4; execute_system_instruction(instruction, next))
         set_reg(pc, next);
+}
+
+// With the MMU off or before ARMv6, an unaligned access faults or gives other bytes.
+void processor::access_data(uint32_t address, uint32_t size, bool is_write)
+{
+    if (address % size != 0)
+        throw std::runtime_error("unaligned access to " + hex(address) + " at " + hex(reg(pc)));
+    if (on_data_access)
+        on_data_access(address, is_write);
 }
 
 bool processor::condition_holds(uint32_t instruction) const

@@ -39,7 +39,8 @@ public:
     const uint32_t load_address;
     uint32_t address_of(const std::string& symbol) const { return load_address + image[symbol]; }
 
-    // Sets r0 and those after it, and runs. Throws when the code does what its mode does not allow.
+    // Sets r0 and those after it, and runs. Throws when the code does what its mode does not allow,
+    // or makes an unaligned access.
     stop call(const std::string& symbol, const std::vector<uint32_t>& values = {});
     void finish_call() { stop_ = stop::returned; } // from an observer that has seen enough
 
@@ -67,7 +68,9 @@ public:
     std::function<void(uint32_t address, bool is_write)> on_data_access;
 
 private:
+    void from_hook(auto member, auto... values);
     void step(uint32_t address);
+    void access_data(uint32_t address, uint32_t size, bool is_write);
     bool condition_holds(uint32_t instruction) const;
     bool execute_system_instruction(uint32_t instruction, uint32_t& next);
     void access_cp15(uint32_t instruction);
