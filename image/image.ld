@@ -112,7 +112,8 @@ ASSERT(cache_deferral_position <= resume_after_move,
 
 /*
  * The move leaves out what lies below resume_after_move, and the kernel may end at fix_got_entries.
- * check-addresses refuses any branch back across those two.
+ * check-addresses refuses a branch back across those two if it leads to a global symbol. A local
+ * label or data word leaves no relocation for it to see, so road.S itself must mind those.
  */
 ASSERT(resume_after_move <= move_self_above_kernel && move_self_above_kernel < fix_got_entries,
        "the moved copy lacks code that it needs")
